@@ -9,6 +9,7 @@ const QString kPort = QStringLiteral("control-port");
 const QString kBind = QStringLiteral("control-bind");
 const QString kConnect = QStringLiteral("connect");
 const QString kUnattended = QStringLiteral("unattended");
+const QString kTsl = QStringLiteral("tsl");
 } // namespace
 
 void ControlOptions::addTo(QCommandLineParser &parser)
@@ -29,6 +30,11 @@ void ControlOptions::addTo(QCommandLineParser &parser)
         {kUnattended, QStringLiteral("Nobody is at this console (implied by --connect): a box "
                                      "answers itself after 30 s with Cancel or No, and says so "
                                      "on standard error.")});
+    parser.addOption({kTsl,
+                      QStringLiteral("Send display tally (TSL UMD) to HOST:PORT for this run: "
+                                     "/v31 (3.1, UDP), /v5 (5.0, UDP; the default) or /v5tcp "
+                                     "(5.0, TCP). Repeatable."),
+                      QStringLiteral("destination")});
 }
 
 ControlOptions ControlOptions::readFrom(const QCommandLineParser &parser, QString *error)
@@ -65,6 +71,14 @@ ControlOptions ControlOptions::readFrom(const QCommandLineParser &parser, QStrin
             *error = QStringLiteral("--connect: expected serial, none or ethernet=ADDRESS, got %1")
                          .arg(how);
         }
+    }
+    for (const QString &text : parser.values(kTsl)) {
+        QString wrong;
+        o.tally << ParseTallyDestination(text, &wrong);
+        if (o.tally.size() > kMaxTallyDestinations)
+            wrong = QStringLiteral("--tsl: at most %1 destinations").arg(kMaxTallyDestinations);
+        if (!wrong.isEmpty() && error->isEmpty())
+            *error = wrong;
     }
     o.unattended = parser.isSet(kUnattended) || o.startUp.answer != StartUpChoice::Answer::Ask;
     return o;

@@ -3,7 +3,10 @@
 // control server's port and address, and the answer to the start-up question given in
 // advance.
 
+#include "config/TallyChoices.h"
+
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 
 class QCommandLineParser;
@@ -26,6 +29,8 @@ struct ControlOptions {
     StartUpChoice startUp;
     // --unattended, or --connect: nobody may be there to answer a box.
     bool unattended = false;
+    // --tsl: display tally destinations for this run.
+    QList<TallyDestination> tally;
 
     static void addTo(QCommandLineParser &parser);
     // Empty error when every value given is sound.

@@ -107,6 +107,7 @@ void MainMenu::buildTools(QMenuBar *bar)
     FollowSwitcher1 = item(Tools1, "FollowSwitcher1", QStringLiteral("Follow Switcher Changes"));
     FollowSwitcher1->setCheckable(true);
     RemoteControl1 = item(Tools1, "RemoteControl1", QStringLiteral("Remote Control..."));
+    DisplayTally1 = item(Tools1, "DisplayTally1", QStringLiteral("Display Tally..."));
 }
 
 } // namespace kv

@@ -35,6 +35,7 @@ struct MainMenu {
     QAction *RouteLog1 = nullptr;        // "Route Log..."
     QAction *RemoteControl1 = nullptr;   // "Remote Control..."
     QAction *FollowSwitcher1 = nullptr;  // "Follow Switcher Changes", checkable
+    QAction *DisplayTally1 = nullptr;    // "Display Tally..."
 
     QAction *About1 = nullptr;
 

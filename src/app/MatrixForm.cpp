@@ -1,5 +1,6 @@
 #include "app/MatrixForm.h"
 
+#include "app/DisplayTally.h"
 #include "app/FollowWindow.h"
 #include "app/InfoForm.h"
 #include "app/KeyTarget.h"
@@ -70,6 +71,7 @@ TMatrixForm::TMatrixForm(const Timeouts &timeouts) : m_timeouts(timeouts)
     wireRemote();
     wireFollow();
     wireHolds();
+    m_displayTally = new DisplayTally(*this, *m_menu.DisplayTally1);
 
     m_core->initState();
     MainPageControl->setCurrentWidget(ControlTabSheet);
@@ -81,7 +83,9 @@ TMatrixForm::TMatrixForm(const Timeouts &timeouts) : m_timeouts(timeouts)
 
 TMatrixForm::~TMatrixForm()
 {
-    // The server's clients go before the console they are served from.
+    // The server's clients and the tally's sockets go before the console they serve.
+    delete m_displayTally;
+    m_displayTally = nullptr;
     delete m_remoteControl;
     m_remoteControl = nullptr;
     m_remoteServer = nullptr;

@@ -40,6 +40,7 @@ class HoldMarks;
 class Holds;
 class Core;
 class CommitPath;
+class DisplayTally;
 class WindowQuestions;
 class FollowWindow;
 class RemoteControl;
@@ -71,6 +72,8 @@ public:
     // The remote-control server (listens only when asked) and its dialog, settings and note.
     RemoteServer *remoteServer() const { return m_remoteServer; }
     RemoteControl *remoteControl() const { return m_remoteControl; }
+    // Display tally (sends only when asked) and its dialog and settings.
+    DisplayTally *displayTally() const { return m_displayTally; }
     // Following's marks on the route labels.
     const FollowMarks *followMarks() const { return m_followMarks; }
 
@@ -114,6 +117,7 @@ private:
     RouteLogWindow *m_routeLogWindow = nullptr; // made when first opened
     RemoteServer *m_remoteServer = nullptr;
     RemoteControl *m_remoteControl = nullptr;
+    DisplayTally *m_displayTally = nullptr;
     // Following the switcher, with its marks on the route labels and its status-bar lamp.
     FollowMarks *m_followMarks = nullptr;
     FollowLight *m_followLight = nullptr;

@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/DemoRun.h"
+#include "app/DisplayTally.h"
 #include "app/GuardedApplication.h"
 #include "app/MatrixForm.h"
 #include "app/RemoteControl.h"
@@ -30,6 +31,8 @@ int main(int argc, char *argv[])
                                               unattended) &&
         unattended)
         return 2;
+    if (!options.control.tally.isEmpty())
+        form.displayTally()->addForThisRun(options.control.tally);
     form.setStartUpChoice(options.control.startUp);
     if (options.follow)
         form.followForThisRun();

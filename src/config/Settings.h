@@ -36,6 +36,10 @@ inline const Setting<bool> RemoteReadOnly{"remote/readOnly", false};
 inline const Setting<QString> RemoteUniqueId{"remote/uniqueId", {}};
 inline const Setting<QString> RemoteFriendlyName{"remote/friendlyName",
                                                  QStringLiteral("Kestavion Console")};
+// Display tally: whether it is sent, and "host|port|v31, v5 or v5tcp|screen|offset" a
+// destination.
+inline const Setting<bool> TallyEnabled{"tally/enabled", false};
+inline const Setting<QStringList> TallyDestinations{"tally/destinations", {}};
 } // namespace settings
 
 template <typename T> T ReadSetting(const QSettings &s, const Setting<T> &setting)

@@ -12,6 +12,7 @@ void Labels::LabelEditExit(LabelKind kind, int n)
                        kind == LabelKind::Group
                            ? QStringLiteral("Group %1 (").arg(n) + text + QLatin1Char(')')
                            : text);
+    emit applied();
 }
 
 QString Labels::label(LabelKind kind, int n) const

@@ -3,6 +3,7 @@
 // pages, the four Reset buttons and the apply-all operations. Labels live in the edits and on
 // the captions only; nothing here touches MatrixState or sends a command.
 
+#include <QObject>
 #include <QString>
 
 namespace kv {
@@ -28,7 +29,8 @@ public:
     virtual void showCaption(LabelKind kind, int n, const QString &caption) = 0;
 };
 
-class Labels {
+class Labels : public QObject {
+    Q_OBJECT
 public:
     explicit Labels(LabelView &view) : m_view(view) {}
 
@@ -46,6 +48,10 @@ public:
     QString label(LabelKind kind, int n) const;
     // Typed into edit n and applied, as the operator's typing and leaving the edit would.
     void setLabel(LabelKind kind, int n, const QString &text);
+
+signals:
+    // A label was applied, whoever applied it.
+    void applied();
 
 private:
     LabelView &m_view;
