@@ -17,7 +17,9 @@
 namespace kv {
 
 DisplayTally::DisplayTally(TMatrixForm &form, QAction &menuItem)
-    : QObject(&form), m_form(form), m_sender(new TallySender(form.core().remote(), this))
+    : QObject(&form), m_form(form),
+      m_sender(new TallySender(form.core().remote(), form.timeouts().TallyRefreshMs,
+                               form.timeouts().TallyRetryMs, this))
 {
     connect(&menuItem, &QAction::triggered, this, [this] { openDialog(); });
     connect(m_sender, &TallySender::statesChanged, this, [this] { showStates(); });

@@ -15,6 +15,8 @@ struct Timeouts {
     int SeqSecondMs = 1000;      // one second of a preset sequence step
     int FollowIntervalMs = 1000; // following the switcher: one poll a second
     int FollowReplyMs = 500;     // a poll's reply; the longest comes in 7 ms at 57600 baud
+    int TallyRefreshMs = 5000;   // display tally: every display again
+    int TallyRetryMs = 5000;     // display tally: a TCP receiver tried again
 
     int ticksToMs(int ticks) const { return ticks * TickMs; }
 
@@ -29,6 +31,8 @@ struct Timeouts {
         t.SeqSecondMs = 20;
         t.FollowIntervalMs = 50;
         t.FollowReplyMs = 400;
+        t.TallyRefreshMs = 1500;
+        t.TallyRetryMs = 100;
         return t;
     }
 };

@@ -12,7 +12,7 @@
 namespace kv {
 
 namespace {
-const QString kRetrying = QStringLiteral("; retrying every 5 s");
+QString Retrying(int ms) { return QStringLiteral("; retrying every %1 s").arg(ms / 1000.0); }
 } // namespace
 
 struct TallySender::Target {
@@ -27,10 +27,11 @@ struct TallySender::Target {
     QString state;
 };
 
-TallySender::TallySender(RemoteConsole &console, QObject *parent)
-    : QObject(parent), m_console(console), m_refresh(new QTimer(this)), m_pending(new QTimer(this))
+TallySender::TallySender(RemoteConsole &console, int refreshMs, int retryMs, QObject *parent)
+    : QObject(parent), m_console(console), m_refresh(new QTimer(this)), m_pending(new QTimer(this)),
+      m_retryMs(retryMs)
 {
-    m_refresh->setInterval(kRefreshMs);
+    m_refresh->setInterval(refreshMs);
     connect(m_refresh, &QTimer::timeout, this, &TallySender::sendAll);
     m_pending->setSingleShot(true);
     m_pending->setInterval(0);
@@ -93,7 +94,7 @@ void TallySender::start(Target &t)
         t.tcp = new QTcpSocket(this);
         t.retry = new QTimer(this);
         t.retry->setSingleShot(true);
-        t.retry->setInterval(kRetryMs);
+        t.retry->setInterval(m_retryMs);
         connect(t.retry, &QTimer::timeout, this, [this, &t] { connectTcp(t); });
         connect(t.tcp, &QTcpSocket::connected, this, [this, &t] {
             setState(t, QStringLiteral("Connected"));
@@ -115,7 +116,7 @@ void TallySender::start(Target &t)
     });
     if (t.address.setAddress(t.d.host)) {
         setState(t, QStringLiteral("Sending"));
-        send(t, true);
+        changed(); // nothing sent yet, so every display
     } else {
         lookUp(t);
     }
@@ -164,12 +165,14 @@ void TallySender::lookUp(Target &t)
             if (a.protocol() == QAbstractSocket::IPv4Protocol || t.address.isNull())
                 t.address = a;
         if (t.address.isNull()) {
-            setState(t, QStringLiteral("Cannot find %1").arg(t.d.host) + kRetrying);
+            setState(t, QStringLiteral("Cannot find %1; looking again every %2 s")
+                            .arg(t.d.host)
+                            .arg(m_refresh->interval() / 1000.0));
             // The next refresh looks again.
             return;
         }
         setState(t, QStringLiteral("Sending"));
-        send(t, true);
+        changed();
     });
 }
 
@@ -177,7 +180,7 @@ void TallySender::tcpLost(Target &t, const QString &why)
 {
     if (!t.tcp || t.retry->isActive())
         return;
-    setState(t, QStringLiteral("Not connected: %1").arg(why) + kRetrying);
+    setState(t, QStringLiteral("Not connected: %1").arg(why) + Retrying(m_retryMs));
     t.last.clear();
     t.retry->start();
 }

@@ -24,12 +24,11 @@ class RemoteConsole;
 class TallySender : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRefreshMs = 5000;
-    static constexpr int kRetryMs = 5000;
     // A TCP receiver that leaves this much unread is dropped and tried again later.
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
 
-    explicit TallySender(RemoteConsole &console, QObject *parent = nullptr);
+    // Every display again every refreshMs; a TCP receiver tried again after retryMs.
+    TallySender(RemoteConsole &console, int refreshMs, int retryMs, QObject *parent = nullptr);
     ~TallySender() override;
 
     // Off sends nothing and holds no socket.
@@ -73,6 +72,7 @@ private:
     std::vector<std::unique_ptr<Target>> m_targets;
     QTimer *m_refresh;
     QTimer *m_pending;
+    int m_retryMs;
     qint64 m_packetsSent = 0;
 };
 
