@@ -4,6 +4,8 @@
 set -euo pipefail
 
 KV_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev xvfb xauth x11-utils fonts-dejavu-core)
+# The display-tally receivers' test runs third-party npm packages under Debian's node.
+KV_PACKAGES+=(nodejs npm)
 if [ "${KV_WITH_CLANG:-0}" = 1 ]; then
     KV_PACKAGES+=(clang libclang-rt-14-dev)
 fi
