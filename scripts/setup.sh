@@ -4,8 +4,10 @@
 set -euo pipefail
 
 KV_PACKAGES=(cmake g++ make qt6-base-dev qt6-serialport-dev xvfb xauth x11-utils fonts-dejavu-core)
-# The display-tally receivers' test runs third-party npm packages under Debian's node.
-KV_PACKAGES+=(nodejs npm)
+# The display-tally receivers' test runs third-party npm packages under node. A node that is
+# there already (with its own npm) is kept.
+command -v node >/dev/null 2>&1 || command -v nodejs >/dev/null 2>&1 || KV_PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || KV_PACKAGES+=(npm)
 if [ "${KV_WITH_CLANG:-0}" = 1 ]; then
     KV_PACKAGES+=(clang libclang-rt-14-dev)
 fi
