@@ -28,6 +28,8 @@ struct Runs {
     int followClicks = 40;  // routes while following
     int silent = 3;         // PINGs while a route waits on a silent switcher
     int bursts = 10;        // routes while another client bursts
+    int tally = 40;         // takes seen by a display-tally receiver
+    int tallyRest = 20;     // seconds of display tally at rest
 };
 
 class ConsoleBench {
@@ -49,6 +51,8 @@ public:
     // A client's PING while another's route waits on a silent switcher, and a client's route
     // while another bursts (ServingBench.cpp).
     void measureServing(int silentRuns, int bursts);
+    // A take's answer to its display-tally packet, and the packets at rest (TallyBench.cpp).
+    void measureTally(int runs, int restSeconds);
 
 private:
     struct Action {

@@ -3,6 +3,7 @@
 //   kvbench [--quick]          (scripts/bench.sh builds it in Release and runs it)
 //   kvbench --clicks-only      only the clicks over the pty, to run under a profiler
 //   kvbench --serving-only     only the remote clients' figures while the switcher is slow
+//   kvbench --tally-only       only the display-tally figures
 //   KV_BENCH_TRACE=1           every click on stderr, with the time each line spent beyond
 //                              the line rate
 //
@@ -68,10 +69,11 @@ int main(int argc, char *argv[])
     Runs runs;
     const char *mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "--quick") == 0)
-        runs = {2, 20, 5, 5, 2, 10, 5, 8, 1, 3};
+        runs = {2, 20, 5, 5, 2, 10, 5, 8, 1, 3, 10, 10};
     // For a profiler: only the operator's clicks, many of them.
     const bool clicksOnly = std::strcmp(mode, "--clicks-only") == 0;
     const bool servingOnly = std::strcmp(mode, "--serving-only") == 0;
+    const bool tallyOnly = std::strcmp(mode, "--tally-only") == 0;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -99,12 +101,18 @@ int main(int argc, char *argv[])
             std::fputs(qPrintable(table.render()), stdout);
             return 0;
         }
+        if (tallyOnly) {
+            bench.measureTally(runs.tally, runs.tallyRest);
+            std::fputs(qPrintable(table.render()), stdout);
+            return 0;
+        }
         bench.measureSerialRead(runs.reads);
         bench.measureClicks(runs.clicks, runs.recalls);
         bench.measureFollowing(runs.followSeconds, runs.followClicks);
         bench.measureConfigFile(runs.files);
         bench.measureRemote(runs.remote);
         bench.measureServing(runs.silent, runs.bursts);
+        bench.measureTally(runs.tally, runs.tallyRest);
         if (!bench.switchToEthernet(&error)) {
             std::fprintf(stderr, "kvbench: %s\n", qPrintable(error));
             return 1;
