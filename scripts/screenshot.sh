@@ -9,7 +9,8 @@
 #   labeled-switching.png  six-character labels on the Video Switching page and the presets;
 #   preset-preview.png   a preset previewed on the Video Switching page;
 #   remote-control.png   the Remote Control dialog with clients and locks;
-#   remote-locks.png     the Video Switching page with two outputs locked by a client.
+#   remote-locks.png     the Video Switching page with two outputs locked by a client;
+#   display-tally.png    the Display Tally dialog with three destinations.
 # It runs a suite's screenshot function (skipped in ordinary test runs) with
 # KV_SCREENSHOT=FILE, on the offscreen platform; fonts come from fonts-dejavu-core.
 #   KV_BUILD_DIR   build directory (default: build/)
@@ -61,6 +62,10 @@ echo "Written: $root/docs/route-log.png $root/docs/protect.png"
 cmake --build "$build" -j2 --target tst_remote_setup
 KV_SCREENSHOT="$root/docs/remote-control.png" "$build/tests/tst_remote_setup" screenshot
 echo "Written: $root/docs/remote-control.png $root/docs/remote-status.png $root/docs/remote-locks.png"
+
+cmake --build "$build" -j2 --target tst_tally
+KV_SCREENSHOT="$root/docs/display-tally.png" "$build/tests/tst_tally" screenshot
+echo "Written: $root/docs/display-tally.png"
 # Following the switcher: one output changed at the front panel (amber), one holding a
 # temporary route made there (violet), the lamp in the status bar.
 cmake --build "$build" -j2 --target tst_follow

@@ -47,9 +47,10 @@ QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 struct UdpDisplay {
     QUdpSocket socket;
     QList<QByteArray> got;
-    UdpDisplay()
+    explicit UdpDisplay(quint16 port = 0)
     {
-        socket.bind(QHostAddress::LocalHost, 0);
+        if (!port || !socket.bind(QHostAddress::LocalHost, port))
+            socket.bind(QHostAddress::LocalHost, 0);
         QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
             while (socket.hasPendingDatagrams())
                 got << socket.receiveDatagram().data();
@@ -78,11 +79,13 @@ QByteArray V5(int index, const TallyDisplay &d)
 
 // A console that has read kvemu (16 x 16) over the pty, sending to these destinations; no
 // refresh unless asked for, so that each change is seen alone.
-std::unique_ptr<ConsoleFixture> Sending(const QList<TallyDestination> &to, bool refresh = false)
+std::unique_ptr<ConsoleFixture> Sending(const QList<TallyDestination> &to, bool refresh = false,
+                                        int retryMs = Timeouts::fast().TallyRetryMs)
 {
     Timeouts timeouts = Timeouts::fast();
     if (!refresh)
         timeouts.TallyRefreshMs = 3600 * 1000;
+    timeouts.TallyRetryMs = retryMs;
     auto f = std::make_unique<ConsoleFixture>(timeouts);
     if (!f->start() || !f->connectSerial())
         return f;
@@ -131,6 +134,7 @@ private slots:
     void offsetsAndRange();
     void tcpRetriedAndNeverListened();
     void dialogAppliesAndRemembers();
+    void screenshot();
 };
 
 void TestTally::initTestCase()
@@ -508,6 +512,31 @@ void TestTally::dialogAppliesAndRemembers()
     QCOMPARE(dialog->model()->index(0, TallyDestinationModel::State).data().toString(),
              QString("Sending"));
     ClearSettings();
+}
+
+// Not a check: with KV_SCREENSHOT=FILE set (scripts/screenshot.sh), saves a picture of the
+// dialog with three destinations: a 5.0 display sending, a 3.1 one, a TCP one refused.
+void TestTally::screenshot()
+{
+    const QString file = qEnvironmentVariable("KV_SCREENSHOT");
+    if (file.isEmpty())
+        QSKIP("KV_SCREENSHOT not set");
+    UdpDisplay mv(8900), umd(8901);
+    TallyDestination tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = 8902; // nobody listens
+    tcp.protocol = TallyProtocol::V5Tcp;
+    tcp.screen = 1;
+    SENDING(f, {mv.destination(), umd.destination(TallyProtocol::V31, 100), tcp}, false,
+            Timeouts().TallyRetryMs);
+    QTRY_VERIFY(f->form().displayTally()->sender().stateText(2).startsWith("Not connected"));
+    f->form().show();
+    f->find<QAction>("DisplayTally1")->trigger();
+    auto *dialog = f->find<TallyDialog>("DisplayTallyDialog");
+    dialog->table()->selectRow(0);
+    dialog->resize(760, 330);
+    QTest::qWait(200);
+    QVERIFY(dialog->grab().save(file));
 }
 
 QTEST_MAIN(TestTally)

@@ -106,8 +106,8 @@ void MainMenu::buildTools(QMenuBar *bar)
     Tools1->addSeparator();
     FollowSwitcher1 = item(Tools1, "FollowSwitcher1", QStringLiteral("Follow Switcher Changes"));
     FollowSwitcher1->setCheckable(true);
-    RemoteControl1 = item(Tools1, "RemoteControl1", QStringLiteral("Remote Control..."));
     DisplayTally1 = item(Tools1, "DisplayTally1", QStringLiteral("Display Tally..."));
+    RemoteControl1 = item(Tools1, "RemoteControl1", QStringLiteral("Remote Control..."));
 }
 
 } // namespace kv
