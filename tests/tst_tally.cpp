@@ -23,11 +23,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QMenu>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -489,7 +491,24 @@ void TestTally::dialogAppliesAndRemembers()
         QCOMPARE(model->rowCount(), 1);
         QVERIFY(model->setData(model->index(0, TallyDestinationModel::Port), display.socket.localPort(),
                                Qt::EditRole));
-        QVERIFY(model->setData(model->index(0, TallyDestinationModel::Protocol), 0, Qt::EditRole));
+        // The protocol is chosen from a list, the numbers within their ranges.
+        auto *delegate = dialog->table()->itemDelegate();
+        const QModelIndex protocol = model->index(0, TallyDestinationModel::Protocol);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(dialog, {}, protocol));
+        auto *box = qobject_cast<QComboBox *>(editor.get());
+        QVERIFY(box);
+        delegate->setEditorData(box, protocol);
+        QCOMPARE(box->currentText(), QString("5.0 UDP"));
+        QCOMPARE(box->count(), 3);
+        box->setCurrentIndex(box->findText("3.1 UDP"));
+        delegate->setModelData(box, model, protocol);
+        QCOMPARE(protocol.data().toString(), QString("3.1 UDP"));
+        const QModelIndex offset = model->index(0, TallyDestinationModel::Offset);
+        editor.reset(delegate->createEditor(dialog, {}, offset));
+        auto *spin = qobject_cast<QSpinBox *>(editor.get());
+        QVERIFY(spin);
+        QCOMPARE(spin->minimum(), -1);
+        editor.reset();
         QVERIFY(model->setData(model->index(0, TallyDestinationModel::Offset), 4, Qt::EditRole));
         QVERIFY(!model->setData(model->index(0, TallyDestinationModel::Port), 0, Qt::EditRole));
         QVERIFY(!model->setData(model->index(0, TallyDestinationModel::Address), "a|b", Qt::EditRole));
