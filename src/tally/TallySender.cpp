@@ -97,6 +97,9 @@ void TallySender::start(Target &t)
         t.retry->setInterval(m_retryMs);
         connect(t.retry, &QTimer::timeout, this, [this, &t] { connectTcp(t); });
         connect(t.tcp, &QTcpSocket::connected, this, [this, &t] {
+            // A change is a few small packets: none may wait for the one before to be
+            // acknowledged.
+            t.tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             setState(t, QStringLiteral("Connected"));
             send(t, true);
         });
