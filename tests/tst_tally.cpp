@@ -5,6 +5,7 @@
 // retried and never listened to, the dialog.
 
 #include "ConsoleFixture.h"
+#include "OperatorSteps.h"
 #include "RouteTestSteps.h"
 
 #include "app/CommandLine.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QMenu>
 #include <QNetworkDatagram>
 #include <QPushButton>
@@ -132,6 +134,7 @@ private slots:
     void settingsKeepSoundEntries();
     void offSendsNothing();
     void onlyChangedDisplays();
+    void sequenceStepsReachDisplays();
     void everyDisplayAfterReadAndRefresh();
     void offsetsAndRange();
     void tcpRetriedAndNeverListened();
@@ -384,6 +387,27 @@ void TestTally::onlyChangedDisplays()
     core.labels().setLabel(LabelKind::Input, 9, "VT");
     QVERIFY(Quiet(display.got));
     QVERIFY(display.got.isEmpty());
+}
+
+// A preset sequence runs on its timer, not as an operator's action: each step reaches the
+// display it changes.
+void TestTally::sequenceStepsReachDisplays()
+{
+    UdpDisplay display;
+    SENDING(f, {display.destination()});
+    QVERIFY(Operate(*f, "o1 i2 S p2 i5 S p5 T"));
+    for (const auto &[n, preset] : {std::pair{3, "2"}, std::pair{6, "5"}}) {
+        f->find<QCheckBox>(QString("PresetSeqEnableCheckBox%1").arg(n))->setChecked(true);
+        f->find<QLineEdit>(QString("PresetSeqEdit%1").arg(n))->setText(preset);
+        f->find<QLineEdit>(QString("PresetDelayEdit%1").arg(n))->setText("4");
+    }
+    QTRY_VERIFY(display.got.contains(V5(1, Shown("5"))));
+    display.got.clear();
+    QVERIFY(f->click("PresetSeqStartButton"));
+    const QList<QByteArray> steps = {V5(1, Shown("2")), V5(1, Shown("5")), V5(1, Shown("2"))};
+    QTRY_VERIFY_WITH_TIMEOUT(display.got.size() >= 3, 10000);
+    QVERIFY(f->click("PresetSeqStopButton"));
+    QCOMPARE(display.got.mid(0, 3), steps);
 }
 
 // A full read sends every display at once; so does each refresh, with nothing changed.

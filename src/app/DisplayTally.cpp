@@ -29,6 +29,8 @@ DisplayTally::DisplayTally(TMatrixForm &form, QAction &menuItem)
     const auto changed = [this] { m_sender->changed(); };
     connect(&core, &Core::changed, m_sender, changed);
     connect(&core.channel(), &CommandChannel::exchangeEnded, m_sender, changed);
+    // Every route the switcher answered for, as the route log records it.
+    connect(&core.journal(), &RouteJournal::changeRecorded, m_sender, changed);
     connect(&core.labels(), &Labels::applied, m_sender, changed);
     connect(&core.holds(), &Holds::locksChanged, m_sender, changed);
     connect(&core.holds().protects(), &ProtectedOutputs::changed, m_sender, changed);
