@@ -83,6 +83,7 @@ private slots:
     void damagedFileReported();
     void csvRoundTrip();
     void keyboard();
+    void screenshot();
 };
 
 void TestSalvos::init()
@@ -433,6 +434,33 @@ void TestSalvos::keyboard()
     KeyFire(w->SalvoList, 1);
     QCOMPARE(f->commands(), QStringList({"RTEMP 5 2", "TAKE 1"}));
     QCOMPARE(w->SalvoStatusLabel->text(), "Salvo SPORT fired");
+}
+
+// The README's picture: three salvos, NEWS selected with output 1 greyed (on air already),
+// and a new salvo being made from ticked outputs.
+void TestSalvos::screenshot()
+{
+    const QString file = qEnvironmentVariable("KV_SCREENSHOT");
+    if (file.isEmpty())
+        QSKIP("KV_SCREENSHOT not set");
+    auto f = Ready({kNews, Salvo{"STUDIO B LIVE", {{3, 8}, {4, 9}, {5, 10}, {6, 11}}},
+                    Salvo{"SPORT", {{7, 1}}}});
+    QVERIFY2(f->error().isEmpty(), qPrintable(f->error()));
+    SalvoWindow *w = OpenWindow(*f);
+    QVERIFY(w);
+    w->select("NEWS");
+    QVERIFY(f->click("SalvoNewButton"));
+    w->SalvoNameEdit->setText("WEATHER");
+    for (int o : {0, 1, 5})
+        w->SalvoOutputCheck[o]->setChecked(true);
+    QVERIFY(f->click("SalvoCurrentRoutesButton"));
+    w->SalvoInputSpin[5]->setValue(12);
+    w->showStatus("Salvo SPORT fired");
+    w->resize(w->sizeHint().expandedTo(QSize(820, 0)));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY2(w->grab().save(file), qPrintable(file));
+    qInfo("Salvos window: %s", qPrintable(file));
 }
 
 QTEST_MAIN(TestSalvos)
