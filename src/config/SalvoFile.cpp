@@ -70,8 +70,8 @@ QByteArray WriteSalvoFile(const QList<Salvo> &salvos)
     for (const Salvo &s : salvos) {
         const QByteArray name = CsvField(s.name.toUtf8());
         for (const auto &[o, i] : s.routes)
-            out += name + ',' + QByteArray::number(o + 1) + ',' + QByteArray::number(i + 1) +
-                   "\r\n";
+            out +=
+                name + ',' + QByteArray::number(o + 1) + ',' + QByteArray::number(i + 1) + "\r\n";
     }
     return out;
 }
@@ -103,8 +103,7 @@ SalvoFileResult ReadSalvoFile(const QByteArray &bytes)
             if (f.size() != 3 || f[0].trimmed().compare(u"salvo", Qt::CaseInsensitive) != 0 ||
                 f[1].trimmed().compare(u"output", Qt::CaseInsensitive) != 0 ||
                 f[2].trimmed().compare(u"input", Qt::CaseInsensitive) != 0)
-                return refuse(rec.line,
-                              QStringLiteral("the header salvo,output,input is missing"));
+                return refuse(rec.line, QStringLiteral("the header salvo,output,input is missing"));
             header = true;
             continue;
         }
@@ -132,9 +131,9 @@ SalvoFileResult ReadSalvoFile(const QByteArray &bytes)
                           QStringLiteral("salvo \"%1\" is also spelt \"%2\"").arg(s.name, name));
         for (const auto &route : s.routes)
             if (route.first == output - 1)
-                return refuse(rec.line, QStringLiteral("salvo \"%1\" gives output %2 twice")
-                                            .arg(name)
-                                            .arg(output));
+                return refuse(
+                    rec.line,
+                    QStringLiteral("salvo \"%1\" gives output %2 twice").arg(name).arg(output));
         s.routes.append({output - 1, input - 1});
     }
     if (!header)

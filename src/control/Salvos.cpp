@@ -66,10 +66,9 @@ void Salvos::load(const QString &fileName)
     if (!why.isEmpty()) {
         m_salvos.clear();
         const QFileInfo info(fileName);
-        const QString aside =
-            info.dir().filePath(QStringLiteral("salvos-damaged-%1.csv")
-                                    .arg(QDateTime::currentDateTime().toString(
-                                        QStringLiteral("yyyyMMdd-HHmmss"))));
+        const QString aside = info.dir().filePath(
+            QStringLiteral("salvos-damaged-%1.csv")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
         if (QFile::rename(fileName, aside)) {
             m_problem = QStringLiteral("Salvos file damaged (%1): kept as %2, no salvos loaded")
                             .arg(why, aside);
@@ -215,8 +214,8 @@ QList<QPair<int, int>> Salvos::changes(const QString &name) const
     const RouteJournal &journal = m_core.journal();
     for (const auto &[o, i] : salvo->routes) {
         // An output whose last change went unanswered may not hold what the console shows.
-        const bool onAir = o < OutputsOf(s) && s.Routes[o].Taken != 0 &&
-                           s.Routes[o].Input == i && !journal.unconfirmed(o);
+        const bool onAir = o < OutputsOf(s) && s.Routes[o].Taken != 0 && s.Routes[o].Input == i &&
+                           !journal.unconfirmed(o);
         if (!onAir)
             list << qMakePair(o, i);
     }
@@ -240,15 +239,16 @@ QString Salvos::refusal(const Salvo &salvo) const
                                        .arg(PairText(o, i))
                                        .arg(o + 1));
         if (i >= InputsOf(s))
-            return notFired(salvo, QStringLiteral("%1: this switcher has no input %2")
-                                       .arg(PairText(o, i))
-                                       .arg(i + 1));
+            return notFired(
+                salvo,
+                QStringLiteral("%1: this switcher has no input %2").arg(PairText(o, i)).arg(i + 1));
     }
     // A route already on air is not sent, so its group has nothing to allow.
     for (const auto &[o, i] : changes(salvo.name))
         if (!InputAllowedFor(s, o, i))
-            return notFired(salvo, QStringLiteral("%1: the output's group does not allow it")
-                                       .arg(PairText(o, i)));
+            return notFired(
+                salvo,
+                QStringLiteral("%1: the output's group does not allow it").arg(PairText(o, i)));
     // Its "TAKE 1" would take those too.
     bool pending = s.PresetPreviewPending != 0 || core.undoTake().pending();
     for (int o = 0; o < OutputsOf(s); ++o)

@@ -98,7 +98,7 @@ QString QtDialogs::saveFileName(QWidget *parent)
 namespace {
 const QString kLabelFilter = QStringLiteral("Label files (*.csv);;All files (*)");
 const QString kSalvoFilter = QStringLiteral("Salvo files (*.csv);;All files (*)");
-}
+} // namespace
 
 QString QtDialogs::openLabelFileName(QWidget *parent)
 {

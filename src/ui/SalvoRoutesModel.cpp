@@ -24,7 +24,10 @@ int SalvoRoutesModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int SalvoRoutesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
+int SalvoRoutesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
 
 QVariant SalvoRoutesModel::data(const QModelIndex &index, int role) const
 {
@@ -33,12 +36,9 @@ QVariant SalvoRoutesModel::data(const QModelIndex &index, int role) const
     const Row &r = m_rows[index.row()];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case 0:
-            return r.output + 1;
-        case 1:
-            return r.input + 1;
-        default:
-            return r.now < 0 ? QVariant(QStringLiteral("--")) : QVariant(r.now + 1);
+        case 0: return r.output + 1;
+        case 1: return r.input + 1;
+        default: return r.now < 0 ? QVariant(QStringLiteral("--")) : QVariant(r.now + 1);
         }
     }
     if (role == Qt::ForegroundRole && !r.changes)
@@ -56,12 +56,9 @@ QVariant SalvoRoutesModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0:
-        return QStringLiteral("Output");
-    case 1:
-        return QStringLiteral("Input");
-    default:
-        return QStringLiteral("On air now");
+    case 0: return QStringLiteral("Output");
+    case 1: return QStringLiteral("Input");
+    default: return QStringLiteral("On air now");
     }
 }
 

@@ -11,9 +11,9 @@ class SalvoRoutesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Row {
-        int output = 0;   // 0-based
-        int input = 0;    // the salvo's, 0-based
-        int now = -1;     // on air now, 0-based; -1 none or no such output
+        int output = 0; // 0-based
+        int input = 0;  // the salvo's, 0-based
+        int now = -1;   // on air now, 0-based; -1 none or no such output
         bool changes = false;
     };
 

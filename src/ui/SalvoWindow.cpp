@@ -84,10 +84,6 @@ void SalvoWindow::buildList()
     SalvoList->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(SalvoList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &SalvoWindow::selectionChanged);
-    connect(SalvoList, &QListView::doubleClicked, this, [this] {
-        if (!selectedName().isEmpty())
-            emit fireRequested(selectedName());
-    });
 
     SalvoRoutesTable = new QTableView(this);
     SalvoRoutesTable->setObjectName(QStringLiteral("SalvoRoutesTable"));
@@ -148,16 +144,14 @@ void SalvoWindow::buildEditor()
         connect(SalvoInputSpin[o], &QSpinBox::valueChanged, SalvoOutputCheck[o],
                 [box = SalvoOutputCheck[o]] { box->setChecked(true); });
     }
-    SalvoCurrentRoutesButton =
-        Button("SalvoCurrentRoutesButton", QStringLiteral("Ticked outputs: current routes"),
-               SalvoEditBox);
+    SalvoCurrentRoutesButton = Button(
+        "SalvoCurrentRoutesButton", QStringLiteral("Ticked outputs: current routes"), SalvoEditBox);
     SalvoSaveButton = Button("SalvoSaveButton", QStringLiteral("Save"), SalvoEditBox);
     SalvoCancelButton = Button("SalvoCancelButton", QStringLiteral("Cancel"), SalvoEditBox);
     grid->addWidget(SalvoCurrentRoutesButton, 10, 0, 1, 4);
     grid->addWidget(SalvoSaveButton, 11, 2);
     grid->addWidget(SalvoCancelButton, 11, 3);
-    connect(SalvoCurrentRoutesButton, &QPushButton::clicked, this,
-            &SalvoWindow::takeCurrentRoutes);
+    connect(SalvoCurrentRoutesButton, &QPushButton::clicked, this, &SalvoWindow::takeCurrentRoutes);
     connect(SalvoSaveButton, &QPushButton::clicked, this, &SalvoWindow::saveEdit);
     connect(SalvoCancelButton, &QPushButton::clicked, this, &SalvoWindow::endEdit);
 }
@@ -182,9 +176,6 @@ void SalvoWindow::listChanged()
     const QString keep = selectedName();
     const QStringList names = m_salvos.names();
     m_names->setStringList(names);
-    for (int k = 0; k < names.size() && k < 9; ++k)
-        m_names->setData(m_names->index(k), QStringLiteral("Ctrl+Shift+%1").arg(k + 1),
-                         Qt::ToolTipRole);
     select(names.contains(keep) ? keep : names.value(0));
 }
 
@@ -316,8 +307,8 @@ void SalvoWindow::exportAll()
     if (file.isEmpty())
         return;
     if (!WriteWholeFile(file, WriteSalvoFile(m_salvos.all()))) {
-        Dialogs::instance().plain(
-            this, QStringLiteral("Unable to write the salvo file %1.").arg(file));
+        Dialogs::instance().plain(this,
+                                  QStringLiteral("Unable to write the salvo file %1.").arg(file));
         return;
     }
     showStatus(QStringLiteral("Salvos exported: %1").arg(m_salvos.all().size()));
