@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QHostAddress>
 #include <QListView>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
@@ -238,6 +239,7 @@ void TestSalvos::madeFromTickedRoutes()
     QVERIFY2(f->error().isEmpty(), qPrintable(f->error()));
     SalvoWindow *w = OpenWindow(*f);
     QVERIFY(w);
+    QSignalSpy listChanged(&f->form().core().salvos(), &Salvos::listChanged);
     QVERIFY(!f->isEnabled("SalvoFireButton"));
     QVERIFY(f->click("SalvoNewButton"));
     w->SalvoNameEdit->setText("  STUDIO B LIVE ");
@@ -253,6 +255,7 @@ void TestSalvos::madeFromTickedRoutes()
     QCOMPARE(made->name, "STUDIO B LIVE");
     QCOMPARE(made->routes, (QList<QPair<int, int>>{{0, 3}, {2, 5}, {4, 8}}));
     QCOMPARE(w->selectedName(), "STUDIO B LIVE");
+    QCOMPARE(listChanged.count(), 1);
 
     QVERIFY(f->click("SalvoNewButton"));
     w->SalvoNameEdit->setText("studio b LIVE");
@@ -262,6 +265,7 @@ void TestSalvos::madeFromTickedRoutes()
              QStringList{"Salvo not saved: a salvo named \"STUDIO B LIVE\" exists."});
     QVERIFY(w->SalvoEditBox->isEnabled());
     QCOMPARE(f->form().core().salvos().names(), QStringList{"STUDIO B LIVE"});
+    QCOMPARE(listChanged.count(), 1);
 
     // Rename through Edit; Delete asks first.
     QVERIFY(f->click("SalvoCancelButton"));
@@ -276,6 +280,7 @@ void TestSalvos::madeFromTickedRoutes()
     f->dialogs.answer(Dialogs::Answer::Yes);
     QVERIFY(f->click("SalvoDeleteButton"));
     QCOMPARE(f->form().core().salvos().names(), QStringList());
+    QCOMPARE(listChanged.count(), 3);
     QCOMPARE(ReadFile(DefaultSalvoFile()), QByteArray("salvo,output,input\r\n"));
 }
 

@@ -258,11 +258,10 @@ QString Salvos::refusal(const Salvo &salvo) const
     return {};
 }
 
-QString Salvos::take(const Salvo &salvo, const QList<QPair<int, int>> &routes)
+void Salvos::take(const Salvo &salvo, const QList<QPair<int, int>> &routes)
 {
     const RouteJournal::Scope scope(&m_core.journal(), origin(salvo.name));
     m_core.routing().TakeSalvo(routes);
-    return {};
 }
 
 QString Salvos::fire(const QString &name)

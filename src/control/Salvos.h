@@ -68,7 +68,7 @@ private:
     // Why the salvo may not go now, before the holds are weighed; empty when it may.
     QString refusal(const Salvo &salvo) const;
     QString notFired(const Salvo &salvo, const QString &why) const;
-    QString take(const Salvo &salvo, const QList<QPair<int, int>> &routes);
+    void take(const Salvo &salvo, const QList<QPair<int, int>> &routes);
 
     Core &m_core;
     QString m_fileName;
