@@ -34,9 +34,10 @@ const QStringList kNewsWire{"RTEMP 2 7", "RTEMP 3 8", "TAKE 1"};
 
 // A console that has read the switcher, with outputs 1 to 3 taken on inputs 4 to 6 and the
 // salvos given; the wire is empty.
-std::unique_ptr<ConsoleFixture> Ready(const QList<Salvo> &salvos = {kNews}, int model = 11)
+std::unique_ptr<ConsoleFixture> Ready(const QList<Salvo> &salvos = {kNews}, int model = 11,
+                                      const QString &link = "pty")
 {
-    auto f = Connected("pty", EmuProcess::Options().withModel(model));
+    auto f = Connected(link, EmuProcess::Options().withModel(model));
     if (!f->error().isEmpty())
         return f;
     f->readAll();
@@ -77,6 +78,7 @@ class TestSalvos : public QObject {
 private slots:
     void init();
     void firesOnlyWhatChanges();
+    void unansweredRouteSentAgain();
     void heldBack_data();
     void heldBack();
     void madeFromTickedRoutes();
@@ -135,6 +137,28 @@ void TestSalvos::firesOnlyWhatChanges()
     // Undo Last Take puts back what the salvo moved.
     QVERIFY(Operate(*f, "Z T"));
     QCOMPARE(f->commands(), (QStringList{"RTEMP 2 5", "RTEMP 3 6", "TAKE 1"}));
+}
+
+// An output whose last route went unanswered may not hold what the console shows: the salvo
+// sends its route again rather than take it as on air.
+void TestSalvos::unansweredRouteSentAgain()
+{
+    // Over TCP an unanswered take leaves the link up.
+    auto f = Ready({kNews}, 11, "tcp");
+    QVERIFY2(f->error().isEmpty(), qPrintable(f->error()));
+    QCOMPARE(f->emu().sendControl("fault silence:TAKE@1"), "ok");
+    QVERIFY(Operate(*f, "o2 i7 T"));
+    QCOMPARE(f->emu().sendControl("clear-faults"), "ok");
+    QCOMPARE(f->text("VideoLabel2"), "7");
+    QVERIFY(f->form().core().journal().unconfirmed(1));
+    f->clearWire();
+    f->dialogs.clear();
+    QString said;
+    Core &core = f->form().core();
+    core.act(Salvos::origin("NEWS"), [&] { said = core.salvos().fireWithoutAsking("NEWS"); });
+    QCOMPARE(said, QString());
+    QCOMPARE(f->commands(), kNewsWire);
+    QCOMPARE(f->emuState("routes").section(',', 0, 2), "4,7,8");
 }
 
 // Each hold or rule, fired from the window (which may ask) and by a front end nobody is at
