@@ -28,6 +28,7 @@ struct Runs {
     int followClicks = 40;  // routes while following
     int silent = 3;         // PINGs while a route waits on a silent switcher
     int bursts = 10;        // routes while another client bursts
+    int salvos = 30;        // salvos of 16 outputs fired from their window
 };
 
 class ConsoleBench {
@@ -49,6 +50,8 @@ public:
     // A client's PING while another's route waits on a silent switcher, and a client's route
     // while another bursts (ServingBench.cpp).
     void measureServing(int silentRuns, int bursts);
+    // A salvo of 16 outputs from the click to the last byte of its take (SalvoBench.cpp).
+    void measureSalvo(int runs);
 
 private:
     struct Action {

@@ -3,6 +3,7 @@
 //   kvbench [--quick]          (scripts/bench.sh builds it in Release and runs it)
 //   kvbench --clicks-only      only the clicks over the pty, to run under a profiler
 //   kvbench --serving-only     only the remote clients' figures while the switcher is slow
+//   kvbench --salvo-only       only the salvo of 16 outputs fired from its window
 //   KV_BENCH_TRACE=1           every click on stderr, with the time each line spent beyond
 //                              the line rate
 //
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     // For a profiler: only the operator's clicks, many of them.
     const bool clicksOnly = std::strcmp(mode, "--clicks-only") == 0;
     const bool servingOnly = std::strcmp(mode, "--serving-only") == 0;
+    const bool salvoOnly = std::strcmp(mode, "--salvo-only") == 0;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -93,6 +95,11 @@ int main(int argc, char *argv[])
             std::fputs(qPrintable(table.render()), stdout);
             return 0;
         }
+        if (salvoOnly) {
+            bench.measureSalvo(runs.salvos);
+            std::fputs(qPrintable(table.render()), stdout);
+            return 0;
+        }
         if (servingOnly) {
             bench.measureServing(runs.silent, runs.bursts);
             MeasureServingMemory(table, QStringLiteral(KV_CONSOLE_BIN), QStringLiteral(KV_EMU_BIN));
@@ -101,6 +108,7 @@ int main(int argc, char *argv[])
         }
         bench.measureSerialRead(runs.reads);
         bench.measureClicks(runs.clicks, runs.recalls);
+        bench.measureSalvo(runs.salvos);
         bench.measureFollowing(runs.followSeconds, runs.followClicks);
         bench.measureConfigFile(runs.files);
         bench.measureRemote(runs.remote);

@@ -4,6 +4,7 @@
 #include "app/InfoForm.h"
 #include "app/KeyTarget.h"
 #include "app/RemoteControl.h"
+#include "app/SalvoFront.h"
 #include "app/WindowHost.h"
 #include "app/WindowQuestions.h"
 #include "control/CommitPath.h"
@@ -70,6 +71,7 @@ TMatrixForm::TMatrixForm(const Timeouts &timeouts) : m_timeouts(timeouts)
     wireRemote();
     wireFollow();
     wireHolds();
+    m_salvoFront = new SalvoFront(*this);
 
     m_core->initState();
     MainPageControl->setCurrentWidget(ControlTabSheet);

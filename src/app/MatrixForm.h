@@ -45,6 +45,7 @@ class FollowWindow;
 class RemoteControl;
 class RemoteServer;
 class RouteLogWindow;
+class SalvoFront;
 class UndoTake;
 class SequencingPage;
 class SetupPage;
@@ -96,6 +97,7 @@ private:
     friend class FollowWindow;
     friend class LabelFiles;
     friend class RoutingKeys;
+    friend class SalvoFront;
     friend class WindowHost;
 
     // The pages, under their documented objectNames: a test finds them by name.
@@ -112,6 +114,7 @@ private:
     RoutingKeys *m_routingKeys = nullptr; // number keys, Take, Cancel, presets on F1-F8
     HoldMarks *m_holdMarks = nullptr;
     RouteLogWindow *m_routeLogWindow = nullptr; // made when first opened
+    SalvoFront *m_salvoFront = nullptr;
     RemoteServer *m_remoteServer = nullptr;
     RemoteControl *m_remoteControl = nullptr;
     // Following the switcher, with its marks on the route labels and its status-bar lamp.
