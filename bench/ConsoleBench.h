@@ -30,6 +30,7 @@ struct Runs {
     int bursts = 10;        // routes while another client bursts
     int tally = 40;         // takes seen by a display-tally receiver
     int tallyRest = 20;     // seconds of display tally at rest
+    int salvos = 30;        // salvos of 16 outputs fired from their window
 };
 
 class ConsoleBench {
@@ -53,6 +54,8 @@ public:
     void measureServing(int silentRuns, int bursts);
     // A take's answer to its display-tally packet, and the packets at rest (TallyBench.cpp).
     void measureTally(int runs, int restSeconds);
+    // A salvo of 16 outputs from the click to the last byte of its take (SalvoBench.cpp).
+    void measureSalvo(int runs);
 
 private:
     struct Action {

@@ -4,6 +4,7 @@
 //   kvbench --clicks-only      only the clicks over the pty, to run under a profiler
 //   kvbench --serving-only     only the remote clients' figures while the switcher is slow
 //   kvbench --tally-only       only the display-tally figures
+//   kvbench --salvo-only       only the salvo of 16 outputs fired from its window
 //   KV_BENCH_TRACE=1           every click on stderr, with the time each line spent beyond
 //                              the line rate
 //
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
     const bool clicksOnly = std::strcmp(mode, "--clicks-only") == 0;
     const bool servingOnly = std::strcmp(mode, "--serving-only") == 0;
     const bool tallyOnly = std::strcmp(mode, "--tally-only") == 0;
+    const bool salvoOnly = std::strcmp(mode, "--salvo-only") == 0;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -95,6 +97,11 @@ int main(int argc, char *argv[])
             std::fputs(qPrintable(table.render()), stdout);
             return 0;
         }
+        if (salvoOnly) {
+            bench.measureSalvo(runs.salvos);
+            std::fputs(qPrintable(table.render()), stdout);
+            return 0;
+        }
         if (servingOnly) {
             bench.measureServing(runs.silent, runs.bursts);
             MeasureServingMemory(table, QStringLiteral(KV_CONSOLE_BIN), QStringLiteral(KV_EMU_BIN));
@@ -108,6 +115,7 @@ int main(int argc, char *argv[])
         }
         bench.measureSerialRead(runs.reads);
         bench.measureClicks(runs.clicks, runs.recalls);
+        bench.measureSalvo(runs.salvos);
         bench.measureFollowing(runs.followSeconds, runs.followClicks);
         bench.measureConfigFile(runs.files);
         bench.measureRemote(runs.remote);

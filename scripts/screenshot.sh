@@ -10,7 +10,8 @@
 #   preset-preview.png   a preset previewed on the Video Switching page;
 #   remote-control.png   the Remote Control dialog with clients and locks;
 #   remote-locks.png     the Video Switching page with two outputs locked by a client;
-#   display-tally.png    the Display Tally dialog with three destinations.
+#   display-tally.png    the Display Tally dialog with three destinations;
+#   salvos.png           the Salvos window with a salvo selected and a new one being made.
 # It runs a suite's screenshot function (skipped in ordinary test runs) with
 # KV_SCREENSHOT=FILE, on the offscreen platform; fonts come from fonts-dejavu-core.
 #   KV_BUILD_DIR   build directory (default: build/)
@@ -71,3 +72,8 @@ echo "Written: $root/docs/display-tally.png"
 cmake --build "$build" -j2 --target tst_follow
 KV_SCREENSHOT="$root/docs/follow.png" "$build/tests/tst_follow" screenshot
 echo "Written: $root/docs/follow.png"
+
+# The Salvos window: NEWS selected (output 1 already on air, greyed), a new salvo being made.
+cmake --build "$build" -j2 --target tst_salvos
+KV_SCREENSHOT="$root/docs/salvos.png" "$build/tests/tst_salvos" screenshot
+echo "Written: $root/docs/salvos.png"

@@ -1,5 +1,5 @@
-// The page area during an exchange: disabled for the wait, drawn disabled only when the
-// window paints before the pages come back, and left alone by a wait too short to show.
+// The page area during an exchange: disabled for the wait, drawn disabled only when the wait
+// lasts, and otherwise painted once afterwards with what changed.
 
 #include "ConsoleFixture.h"
 #include "Texts.h"
@@ -55,40 +55,48 @@ private slots:
     }
     void cleanup() { m_f.reset(); }
 
-    void disabledLookShowsWhenTheWindowPaints()
+    void disabledLookShowsOnceTheWaitLasts()
     {
         const QImage enabled = OnScreen(m_button);
         m_f->form().host().setPagesEnabled(false);
         QVERIFY(!m_f->find<QTabWidget>("MainPageControl")->isEnabled());
         QCoreApplication::processEvents(); // a wait that runs the event loop
-        QVERIFY(OnScreen(m_button) != enabled);
+        QCOMPARE(OnScreen(m_button), enabled);
+        QTRY_VERIFY(OnScreen(m_button) != enabled); // a slow switcher: the pages show disabled
         m_f->form().host().setPagesEnabled(true);
         QCoreApplication::processEvents();
         QVERIFY(m_f->find<QTabWidget>("MainPageControl")->isEnabled());
         QCOMPARE(OnScreen(m_button), enabled);
     }
 
-    void blockingExchangeRepaintsNoPage()
+    void shortExchangeRepaintsOnlyWhatChanged()
     {
         const QImage enabled = OnScreen(m_button);
         PaintCounter counter;
         m_button->installEventFilter(&counter);
-        // What a serial exchange does around its blocking wait.
+        auto *other = m_f->find<QAbstractButton>("InputButton2");
+        QVERIFY(other);
+        PaintCounter otherCounter;
+        other->installEventFilter(&otherCounter);
+        // What an exchange does around its served wait, a change to one control among it.
         WindowHost &host = m_f->form().host();
         host.setStatusText(texts::kSending);
         host.setPagesEnabled(false);
         QVERIFY(!m_f->find<QTabWidget>("MainPageControl")->isEnabled());
+        m_button->setText(QStringLiteral("CAM 9"));
+        QCoreApplication::processEvents();
+        QCOMPARE(OnScreen(m_button), enabled);
         host.setStatusText("");
         host.setPagesEnabled(true);
         QCoreApplication::processEvents();
-        QCOMPARE(counter.paints, 0);
         QVERIFY(m_f->find<QTabWidget>("MainPageControl")->isEnabled());
-        QCOMPARE(OnScreen(m_button), enabled);
-        // A later real change still paints.
-        m_button->setEnabled(false);
-        QCoreApplication::processEvents();
+        QCOMPARE(otherCounter.paints, 0);
+        // The change shows, drawn enabled.
         QVERIFY(counter.paints > 0);
-        QVERIFY(OnScreen(m_button) != enabled);
+        const QImage shown = OnScreen(m_button);
+        QVERIFY(shown != enabled);
+        m_button->repaint();
+        QCOMPARE(OnScreen(m_button), shown);
     }
 };
 

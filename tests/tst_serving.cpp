@@ -3,13 +3,18 @@
 
 #include "ConsoleFixture.h"
 #include "HubClient.h"
+#include "LinkEnv.h"
 #include "RemoteSteps.h"
 #include "RouteTestSteps.h"
 
 #include "config/RouteLogFile.h"
 #include "control/Core.h"
+#include "link/LinkTransport.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -40,6 +45,7 @@ private slots:
     void init() { FreshRouteLogFolder(); }
     void servedWhileTheSwitcherWaits_data();
     void servedWhileTheSwitcherWaits();
+    void retryBoxLetsNoWorkIn();
     void unattendedBoxAnswersItself();
 };
 
@@ -119,6 +125,60 @@ void tst_Serving::servedWhileTheSwitcherWaits()
         QTRY_VERIFY(f->wire().contains("RTEMP 5 6"));
         QVERIFY(f->wire().indexOf("RTEMP 5 6") > f->wire().indexOf("TAKE 1"));
     }
+}
+
+// A client's route meets a silent switcher and the real retry box comes up for the operator.
+// While it waits for an answer, clients are answered, but a route another one asked for
+// stays off the wire; after Retry the first route is taken, then the
+// other.
+void tst_Serving::retryBoxLetsNoWorkIn()
+{
+    SERVING(f, "pty");
+    SetComPorts({f->emu().ptyPath()}); // a port the retry can probe again
+    LinkTransport(f->form().core().channel()).setPortNumber(1);
+    HubClient starter, asker;
+    QVERIFY(starter.connectTo(PortOf(*f)));
+    QVERIFY(asker.connectTo(PortOf(*f)));
+    Dialogs::install(nullptr); // the real boxes
+    QCOMPARE(f->emu().sendControl("fault silence"), QString("ok"));
+
+    QByteArray heard;
+    QStringList wireWhileUp{"not seen"};
+    qsizetype wireAtBox = 0;
+    bool sawBox = false, answered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        heard += asker.socket().readAll();
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        if (!sawBox) {
+            QCOMPARE(box->windowTitle(), QString("COM Port error"));
+            sawBox = true;
+            wireAtBox = f->wire().size();
+            asker.send("PING:\n\nVIDEO OUTPUT ROUTING:\n4 5\n\n");
+            return;
+        }
+        if (heard != "ACK\n\nACK\n\n")
+            return;
+        QTest::qWait(300); // the box still up
+        wireWhileUp = f->wire().mid(wireAtBox);
+        answered = true;
+        f->emu().sendControl("clear-faults");
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start(10);
+    starter.send("VIDEO OUTPUT ROUTING:\n0 2\n\n");
+    QTRY_VERIFY_WITH_TIMEOUT(f->wire().contains("RTEMP 5 6"), 20000);
+    watch.stop();
+    Dialogs::install(&f->dialogs);
+
+    QVERIFY(sawBox);
+    QCOMPARE(heard.left(10), QByteArray("ACK\n\nACK\n\n"));
+    QVERIFY2(wireWhileUp.isEmpty(), qPrintable(wireWhileUp.join(" | ")));
+    const QStringList wire = f->wire();
+    QVERIFY2(wire.indexOf("RTEMP 1 3") >= 0 && wire.indexOf("RTEMP 1 3") < wire.indexOf("RTEMP 5 6"),
+             qPrintable(wire.join(" | ")));
 }
 
 // Nobody is at the console and the switcher falls silent under a client's salvo: the retry

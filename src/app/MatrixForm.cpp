@@ -5,6 +5,7 @@
 #include "app/InfoForm.h"
 #include "app/KeyTarget.h"
 #include "app/RemoteControl.h"
+#include "app/SalvoFront.h"
 #include "app/WindowHost.h"
 #include "app/WindowQuestions.h"
 #include "control/CommitPath.h"
@@ -72,6 +73,7 @@ TMatrixForm::TMatrixForm(const Timeouts &timeouts) : m_timeouts(timeouts)
     wireFollow();
     wireHolds();
     m_displayTally = new DisplayTally(*this, *m_menu.DisplayTally1);
+    m_salvoFront = new SalvoFront(*this);
 
     m_core->initState();
     MainPageControl->setCurrentWidget(ControlTabSheet);

@@ -46,6 +46,7 @@ class FollowWindow;
 class RemoteControl;
 class RemoteServer;
 class RouteLogWindow;
+class SalvoFront;
 class UndoTake;
 class SequencingPage;
 class SetupPage;
@@ -99,6 +100,7 @@ private:
     friend class FollowWindow;
     friend class LabelFiles;
     friend class RoutingKeys;
+    friend class SalvoFront;
     friend class WindowHost;
 
     // The pages, under their documented objectNames: a test finds them by name.
@@ -115,6 +117,7 @@ private:
     RoutingKeys *m_routingKeys = nullptr; // number keys, Take, Cancel, presets on F1-F8
     HoldMarks *m_holdMarks = nullptr;
     RouteLogWindow *m_routeLogWindow = nullptr; // made when first opened
+    SalvoFront *m_salvoFront = nullptr;
     RemoteServer *m_remoteServer = nullptr;
     RemoteControl *m_remoteControl = nullptr;
     DisplayTally *m_displayTally = nullptr;

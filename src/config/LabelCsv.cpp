@@ -1,108 +1,10 @@
 #include "config/LabelCsv.h"
 
-#include <QStringDecoder>
+#include "config/CsvRecords.h"
 
 namespace kv {
 
 namespace {
-
-QByteArray quoted(const QByteArray &field)
-{
-    if (!field.contains(',') && !field.contains('"') && !field.contains('\r') &&
-        !field.contains('\n'))
-        return field;
-    QByteArray out = field;
-    out.replace('"', "\"\"");
-    return '"' + out + '"';
-}
-
-struct Record {
-    QList<QByteArray> fields;
-    int line = 0;
-    bool blank = true; // no byte at all on its line
-};
-
-// Splits the bytes into records; false with *badLine set on a quote out of place.
-bool splitRecords(const QByteArray &b, QList<Record> *records, int *badLine)
-{
-    qsizetype i = 0;
-    const qsizetype n = b.size();
-    int line = 1;
-    auto lineEnd = [&](qsizetype at) -> qsizetype { // length of the line end at `at`, or 0
-        if (at >= n)
-            return 0;
-        if (b[at] == '\r')
-            return at + 1 < n && b[at + 1] == '\n' ? 2 : 1;
-        return b[at] == '\n' ? 1 : 0;
-    };
-    while (i < n) {
-        Record r;
-        r.line = line;
-        for (;;) {
-            QByteArray field;
-            if (i < n && b[i] == '"') {
-                r.blank = false;
-                ++i;
-                for (;;) {
-                    if (i >= n) {
-                        *badLine = r.line;
-                        return false; // quote never closed
-                    }
-                    if (b[i] == '"') {
-                        if (i + 1 < n && b[i + 1] == '"') {
-                            field += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (const qsizetype e = lineEnd(i)) {
-                        field += b.mid(i, e);
-                        i += e;
-                        ++line;
-                        continue;
-                    }
-                    field += b[i++];
-                }
-                if (i < n && b[i] != ',' && !lineEnd(i)) {
-                    *badLine = r.line;
-                    return false; // text after the closing quote
-                }
-            } else {
-                while (i < n && b[i] != ',' && !lineEnd(i)) {
-                    if (b[i] == '"') {
-                        *badLine = r.line;
-                        return false; // quote inside an unquoted field
-                    }
-                    field += b[i++];
-                }
-            }
-            if (!field.isEmpty())
-                r.blank = false;
-            r.fields.append(field);
-            if (i < n && b[i] == ',') {
-                r.blank = false;
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (const qsizetype e = lineEnd(i)) {
-            i += e;
-            ++line;
-        }
-        records->append(r);
-    }
-    return true;
-}
-
-bool decodeUtf8(const QByteArray &bytes, QString *out)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *out = decoder.decode(bytes);
-    return !decoder.hasError();
-}
 
 LabelCsvResult refuse(int line, const QString &reason)
 {
@@ -130,7 +32,7 @@ QByteArray WriteLabelCsv(const QList<LabelRow> &rows)
         if (r.kind < 0 || r.kind >= kLabelCsvKindCount)
             continue;
         out += kLabelCsvKinds[r.kind];
-        out += ',' + QByteArray::number(r.number) + ',' + quoted(r.label.toUtf8()) + "\r\n";
+        out += ',' + QByteArray::number(r.number) + ',' + CsvField(r.label.toUtf8()) + "\r\n";
     }
     return out;
 }
@@ -141,21 +43,21 @@ LabelCsvResult ReadLabelCsv(const QByteArray &bytes)
     if (b.startsWith("\xEF\xBB\xBF"))
         b.remove(0, 3);
 
-    QList<Record> records;
+    QList<CsvRecord> records;
     int badLine = 0;
-    if (!splitRecords(b, &records, &badLine))
+    if (!SplitCsvRecords(b, &records, &badLine))
         return refuse(badLine, QStringLiteral("a quote out of place"));
 
     LabelCsvResult result;
     bool header = false;
     bool seen[kLabelCsvKindCount][16] = {};
-    for (const Record &rec : records) {
+    for (const CsvRecord &rec : records) {
         if (rec.blank)
             continue;
         QStringList f;
         for (const QByteArray &raw : rec.fields) {
             QString text;
-            if (!decodeUtf8(raw, &text))
+            if (!DecodeCsvText(raw, &text))
                 return refuse(rec.line, QStringLiteral("not UTF-8 text"));
             f << text;
         }

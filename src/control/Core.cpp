@@ -7,6 +7,7 @@
 #include "control/Labels.h"
 #include "control/Presets.h"
 #include "control/Routing.h"
+#include "control/Salvos.h"
 #include "control/Sequencer.h"
 #include "control/StatusRead.h"
 #include "control/SystemCommands.h"
@@ -47,6 +48,8 @@ Core::Core(const CoreViews &v, const Timeouts &timeouts, QObject *parent)
     m_ethernetLink = new EthernetLink(*m_channel, v.link, *m_serialLink, v.linkWindow, this);
     m_systemCommands = std::make_unique<SystemCommands>(m_state, *m_channel, *m_ethernetLink,
                                                         v.system, *m_journal);
+    m_salvos = new Salvos(*this, this);
+    m_salvos->load(DefaultSalvoFile());
 }
 
 void Core::initState()

@@ -35,6 +35,7 @@ class PresetView;
 class Presets;
 class RemoteConsole;
 class Routing;
+class Salvos;
 class RoutingView;
 class Sequencer;
 class SequencingView;
@@ -87,6 +88,7 @@ public:
     UndoTake &undoTake() { return *m_undoTake; }
     FollowSwitcher &follower() { return *m_follower; }
     Labels &labels() { return *m_labels; }
+    Salvos &salvos() { return *m_salvos; }
     ConfigActions &configActions() { return *m_configActions; }
     SystemCommands &systemCommands() { return *m_systemCommands; }
     SerialLink &serialLink() { return *m_serialLink; }
@@ -147,6 +149,7 @@ private:
     EthernetLink *m_ethernetLink;
     std::unique_ptr<SystemCommands> m_systemCommands;
     std::unique_ptr<CoreRemote> m_remote;
+    Salvos *m_salvos;
     int m_actingDepth = 0;
 };
 

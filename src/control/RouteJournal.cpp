@@ -7,7 +7,8 @@ namespace kv {
 bool IsConsoleOrigin(const QString &origin)
 {
     return origin == QLatin1String("operator") || origin.startsWith(QLatin1String("preset ")) ||
-           origin.startsWith(QLatin1String("sequence step "));
+           origin.startsWith(QLatin1String("sequence step ")) ||
+           origin.startsWith(QLatin1String("salvo "));
 }
 
 bool IsReportedOrigin(const QString &origin)

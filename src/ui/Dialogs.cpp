@@ -97,7 +97,8 @@ QString QtDialogs::saveFileName(QWidget *parent)
 
 namespace {
 const QString kLabelFilter = QStringLiteral("Label files (*.csv);;All files (*)");
-}
+const QString kSalvoFilter = QStringLiteral("Salvo files (*.csv);;All files (*)");
+} // namespace
 
 QString QtDialogs::openLabelFileName(QWidget *parent)
 {
@@ -109,6 +110,18 @@ QString QtDialogs::saveLabelFileName(QWidget *parent)
 {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Labels"),
                                         QStringLiteral("labels.csv"), kLabelFilter);
+}
+
+QString QtDialogs::openSalvoFileName(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Salvos"), QString(),
+                                        kSalvoFilter);
+}
+
+QString QtDialogs::saveSalvoFileName(QWidget *parent)
+{
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Export Salvos"),
+                                        QStringLiteral("salvos.csv"), kSalvoFilter);
 }
 
 } // namespace kv

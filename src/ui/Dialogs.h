@@ -28,6 +28,9 @@ public:
     // Label files (CSV); without an override, the same dialogs as configuration files.
     virtual QString openLabelFileName(QWidget *parent) { return openFileName(parent); }
     virtual QString saveLabelFileName(QWidget *parent) { return saveFileName(parent); }
+    // Salvo files (CSV), the same way.
+    virtual QString openSalvoFileName(QWidget *parent) { return openFileName(parent); }
+    virtual QString saveSalvoFileName(QWidget *parent) { return saveFileName(parent); }
 
     // Plain box: no icon, OK, the application's title.
     void plain(QWidget *parent, const QString &text)
@@ -64,6 +67,8 @@ public:
     QString saveFileName(QWidget *parent) override;
     QString openLabelFileName(QWidget *parent) override;
     QString saveLabelFileName(QWidget *parent) override;
+    QString openSalvoFileName(QWidget *parent) override;
+    QString saveSalvoFileName(QWidget *parent) override;
 
 private:
     static Answer answerOf(int result, Buttons buttons, bool escaped);
